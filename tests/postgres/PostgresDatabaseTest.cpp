@@ -1,0 +1,363 @@
+// What is particular to the PostgreSQL backend: opening rules and their
+// messages, the locator, durability, byte-exact entry images, nearest()
+// through the index against the scan, several writer processes, a writer
+// killed in a batch and a server that restarts under a writer. The behaviour
+// every backend shares is tested in tests/backends.
+#include "vorn/database/PostgresDatabase.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "database/TempDirectory.h"
+#include "support/PostgresServer.h"
+#include "support/TestSupport.h"
+#include "vorn/database/ArchiveDatabase.h"
+#include "vorn/database/DatabaseEntry.h"
+#include "vorn/database/OpenDatabase.h"
+#include "vorn/database/database_error.h"
+
+namespace vorn {
+namespace {
+
+using Entry = DatabaseEntry<std::string>;
+using test::make_entry;
+using test::PostgresServer;
+using testing::error_of;
+
+DatabaseOptions writing(bool create = true) {
+  DatabaseOptions options;
+  options.writable = true;
+  options.create_if_missing = create;
+  return options;
+}
+
+// A fresh, empty PostgreSQL database named after the running test.
+std::string fresh_database() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("t_") + info->test_suite_name() + "_" + info->name();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  PostgresServer& server = PostgresServer::shared();
+  server.drop_database(name);
+  server.create_database(name);
+  return name;
+}
+
+std::vector<std::string> identifiers_of(const StoredDatabase<Entry>& db) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < db.size(); ++i) ids.push_back(db.identifier(i).text());
+  return ids;
+}
+
+TEST(PostgresDatabase, OpeningRules) {
+  PostgresServer& server = PostgresServer::shared();
+  const std::string name = fresh_database();
+  const std::string uri = server.uri(name);
+
+  EXPECT_EQ(error_of([&] { PostgresDatabase<Entry>::open(uri, writing(false)); }),
+            "PostgresDatabase::open: not a vorn entry database (no vorn tables): " + uri +
+                "; create one with create_if_missing or vorn db create");
+  EXPECT_EQ(server.sql(name, "SELECT count(*) FROM pg_tables WHERE tablename LIKE 'vorn%'"), "0\n");
+
+  PostgresDatabase<Entry>::open(uri, writing())->append(make_entry("A", "a"));
+  EXPECT_EQ(server.sql(name, "SELECT value FROM vorn_meta WHERE key = 'schema_version'"), "1\n");
+
+  DatabaseOptions exclusive = writing();
+  exclusive.error_if_exists = true;
+  EXPECT_EQ(error_of([&] { PostgresDatabase<Entry>::open(uri, exclusive); }),
+            "PostgresDatabase::open: database already exists: " + uri);
+
+  DatabaseOptions reading;
+  auto read_only = PostgresDatabase<Entry>::open(uri, reading);
+  EXPECT_EQ(read_only->size(), 1);
+  EXPECT_EQ(error_of([&] { read_only->remove(DatabaseEntryIdentifier("A")); }),
+            "PostgresDatabase::remove: database is not opened for writing");
+  EXPECT_EQ(error_of([&] { read_only->store().apply({{EntryStore::Change::remove, DatabaseEntryIdentifier("A"), ""}},
+                                                    "apply"); }),
+            "PostgresDatabase::apply: database is not opened for writing");
+}
+
+TEST(PostgresDatabase, BadDatabasesAreRefusedWithTheReason) {
+  PostgresServer& server = PostgresServer::shared();
+  const std::string name = fresh_database();
+  const std::string uri = server.uri(name);
+  PostgresDatabase<Entry>::open(uri, writing());
+
+  server.sql(name, "UPDATE vorn_meta SET value = '2' WHERE key = 'schema_version'");
+  EXPECT_EQ(error_of([&] { PostgresDatabase<Entry>::open(uri, writing()); }),
+            "PostgresDatabase::open: " + uri + " has schema version 2; this library reads version 1");
+
+  server.sql(name, "DROP TABLE vorn_meta");
+  EXPECT_EQ(error_of([&] { PostgresDatabase<Entry>::open(uri, writing()); }),
+            "PostgresDatabase::open: not a vorn entry database (no vorn_meta table): " + uri);
+
+  const std::string missing = server.uri("t_no_such_database");
+  server.drop_database("t_no_such_database");
+  EXPECT_EQ(error_of([&] { PostgresDatabase<Entry>::open(missing, writing(false)); }),
+            "PostgresDatabase::open: no such database: " + missing +
+                "; create it with create_if_missing or vorn db create");
+  EXPECT_EQ(PostgresDatabase<Entry>::open(missing, writing())->size(), 0);
+  server.drop_database("t_no_such_database");
+
+  // No server listens on this socket.
+  const std::string nowhere = "postgresql:///vorn_test?host=" + server.directory() + "/none&port=5432&user=vorn";
+  const std::string refused = error_of([&] { PostgresDatabase<Entry>::open(nowhere, writing()); });
+  EXPECT_EQ(refused.rfind("PostgresDatabase::open: cannot connect to " + nowhere + ": connection to server", 0), 0u)
+      << refused;
+  EXPECT_NE(refused.find("No such file or directory"), std::string::npos) << refused;
+}
+
+TEST(PostgresDatabase, LocatorHasNoPassword) {
+  struct Case {
+    const char* name;
+    const char* uri;
+    const char* locator;
+  };
+  const Case cases[] = {
+      {"no password", "postgresql://lab@host:5432/genes", "postgresql://lab@host:5432/genes"},
+      {"password in the user part", "postgresql://lab:secret@host/genes?sslmode=require",
+       "postgresql://lab@host/genes?sslmode=require"},
+      {"password parameter", "postgres:///genes?host=/tmp/s&password=secret&user=lab",
+       "postgres:///genes?host=/tmp/s&user=lab"},
+      {"only a password parameter", "postgresql://h/db?password=x", "postgresql://h/db"},
+      {"at sign in the path", "postgresql://h/db?options=a@b", "postgresql://h/db?options=a@b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PostgresEntryStore::without_password(c.uri), c.locator);
+  }
+}
+
+TEST(PostgresDatabase, OpensThroughLocatorsAndReopensFromItsLocator) {
+  const std::string uri = PostgresServer::shared().uri(fresh_database());
+  auto db = open_database<Entry>(uri, writing());
+  db->append(make_entry("X1", "one"));
+  EXPECT_EQ(db->locator(), uri);
+  auto again = open_database<Entry>(db->locator(), Archive::READ);
+  EXPECT_EQ(*again->entry(DatabaseEntryIdentifier("X1"))->data(), "one");
+  EXPECT_EQ(again->store().class_name(), std::string("PostgresDatabase"));
+}
+
+TEST(PostgresDatabase, DurabilitySetsSynchronousCommit) {
+  const std::string uri = PostgresServer::shared().uri(fresh_database());
+  DatabaseOptions relaxed = writing();
+  relaxed.durability = Durability::relaxed;
+  auto db = PostgresDatabase<Entry>::open(uri, relaxed);
+  auto& store = static_cast<PostgresEntryStore&>(db->store());
+  EXPECT_EQ(store.setting("synchronous_commit"), "off");
+  db->set_durability(Durability::full);
+  EXPECT_EQ(store.setting("synchronous_commit"), "on");
+  EXPECT_EQ(PostgresDatabase<Entry>::open(uri, writing())->store().durability(), Durability::full);
+}
+
+TEST(PostgresDatabase, EntryImagesAreThoseOfTheDirectoryDatabase) {
+  PostgresServer& server = PostgresServer::shared();
+  const std::string name = fresh_database();
+  auto db = PostgresDatabase<Entry>::open(server.uri(name), writing());
+  test::TempDirectory dir;
+  auto files = ArchiveDatabase<Entry>::open(dir.path, "copy", writing());
+  const std::string odd_id("\xff\x01 b\xc3", 5);  // not UTF-8, inner blank
+  const std::string data("\0\x01\xfe text", 8);
+  db->append(make_entry(odd_id, data));
+  files->append(make_entry(odd_id, data));
+  EXPECT_EQ(db->identifier(0).text(), odd_id);
+  EXPECT_EQ(db->store().read(0, "read_entry"), dir.read("copy_" + odd_id + ".ade"));
+  EXPECT_EQ(*db->entry(0)->data(), *files->entry(0)->data());
+}
+
+TEST(PostgresDatabase, NearestMatchesTheScan) {
+  const std::string uri = PostgresServer::shared().uri(fresh_database());
+  auto db = PostgresDatabase<Entry>::open(uri, writing());
+  // Short identifiers over few letters in both cases, so that case-only
+  // twins, prefixes and bytes above 'z' all occur.
+  std::mt19937 random(7);
+  const std::string alphabet = "aAbB_~\x7f\xe9";
+  const auto random_id = [&] {
+    std::string id;
+    const int length = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < length; ++i) id += alphabet[random() % alphabet.size()];
+    return id;
+  };
+  auto batch = db->batch();
+  std::map<std::string, bool> seen;
+  for (int i = 0; i < 120; ++i) {
+    const std::string id = random_id();
+    if (seen[id]) continue;
+    seen[id] = true;
+    batch.append(make_entry(id, ""));
+  }
+  batch.commit();
+  for (int i = 0; i < 300; ++i) {
+    const DatabaseEntryIdentifier target(random_id());
+    SCOPED_TRACE(target.text());
+    Database<Entry>::IdentifierMatch indexed;
+    Database<Entry>::IdentifierMatch scanned;
+    const int position = db->nearest_entry(target, indexed);
+    EXPECT_EQ(position, db->Database<Entry>::nearest_entry(target, scanned));
+    EXPECT_EQ(indexed, scanned);
+  }
+  Database<Entry>::IdentifierMatch match;
+  auto empty = PostgresDatabase<Entry>::open(PostgresServer::shared().uri(fresh_database() + "x"), writing());
+  EXPECT_EQ(empty->nearest_entry(DatabaseEntryIdentifier("a"), match), -1);
+}
+
+// Each of 8 processes appends, replaces and removes entries of its own;
+// the result must be every acknowledged change, in each writer's order.
+TEST(PostgresDatabase, ConcurrentWriterProcesses) {
+  const std::string uri = PostgresServer::shared().uri(fresh_database());
+  constexpr int writers = 8;
+  constexpr int rounds = 25;
+  std::vector<pid_t> children;
+  for (int w = 0; w < writers; ++w) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int status = 0;
+      try {
+        // Every writer also creates the tables: creators must not collide.
+        auto db = PostgresDatabase<Entry>::open(uri, writing());
+        for (int r = 0; r < rounds; ++r) {
+          const std::string id = "w" + std::to_string(w) + "-" + std::to_string(r);
+          db->append(make_entry(id, "first"));
+          db->replace(make_entry(id, "second"));
+          if (r % 5 == 4) db->remove(DatabaseEntryIdentifier(id));
+        }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "writer %d: %s\n", w, e.what());
+        status = 1;
+      }
+      _exit(status);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto db = PostgresDatabase<Entry>::open(uri, writing());
+  EXPECT_EQ(db->size(), writers * rounds * 4 / 5);
+  std::map<int, int> last_round;  // writer -> round of its previous entry
+  for (int i = 0; i < db->size(); ++i) {
+    const std::string id = db->identifier(i).text();
+    const int w = std::stoi(id.substr(1));
+    const int r = std::stoi(id.substr(id.find('-') + 1));
+    SCOPED_TRACE(id);
+    EXPECT_NE(r % 5, 4);
+    EXPECT_GT(r, last_round.count(w) ? last_round[w] : -1);
+    last_round[w] = r;
+    EXPECT_EQ(*db->entry(i)->data(), "second");
+  }
+}
+
+TEST(PostgresDatabase, WriterKilledInABatchLeavesAllOrNothing) {
+  const std::string uri = PostgresServer::shared().uri(fresh_database());
+  PostgresDatabase<Entry>::open(uri, writing())->append(make_entry("before", ""));
+  constexpr int count = 20000;
+  for (const int delay_ms : {150, 400}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto db = PostgresDatabase<Entry>::open(uri, writing());
+      auto batch = db->batch();
+      for (int i = 0; i < count; ++i) batch.append(make_entry(std::to_string(delay_ms) + "-" + std::to_string(i), "x"));
+      batch.commit();
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
+  auto db = PostgresDatabase<Entry>::open(uri, writing());
+  for (const int delay_ms : {150, 400}) {
+    SCOPED_TRACE(delay_ms);
+    const std::string prefix = std::to_string(delay_ms) + "-";
+    const bool first = db->identifier_exists(DatabaseEntryIdentifier(prefix + "0"));
+    const bool last = db->identifier_exists(DatabaseEntryIdentifier(prefix + std::to_string(count - 1)));
+    EXPECT_EQ(first, last);
+  }
+  EXPECT_EQ((db->size() - 1) % count, 0);
+  EXPECT_EQ(db->identifier(0).text(), "before");
+}
+
+TEST(PostgresDatabase, ReconnectsAfterTheServerCameBack) {
+  PostgresServer& server = PostgresServer::shared();
+  auto db = PostgresDatabase<Entry>::open(server.uri(fresh_database()), writing());
+  db->append(make_entry("A", "a"));
+  server.restart();
+  EXPECT_EQ(db->size(), 1);
+  server.restart();
+  db->append(make_entry("B", "b"));
+  EXPECT_EQ(db->identifier(1).text(), "B");
+
+  server.stop();
+  const std::string read_error = error_of([&] { db->size(); });
+  const std::string write_error = error_of([&] { db->append(make_entry("C", "c")); });
+  server.start();
+  EXPECT_EQ(read_error.rfind("PostgresDatabase::size: connection lost: ", 0), 0u) << read_error;
+  EXPECT_EQ(write_error.rfind("PostgresDatabase::append: connection lost: ", 0), 0u) << write_error;
+  EXPECT_NE(write_error.find("; the change was not applied"), std::string::npos) << write_error;
+  EXPECT_EQ(identifiers_of(*db), (std::vector<std::string>{"A", "B"}));
+}
+
+// The server restarts while a thread appends: every call returns or says
+// what became of its change, and the database holds exactly the changes
+// acknowledged or reported applied, at dense positions.
+TEST(PostgresDatabase, ServerRestartDuringAppends) {
+  PostgresServer& server = PostgresServer::shared();
+  const std::string uri = server.uri(fresh_database());
+  auto db = PostgresDatabase<Entry>::open(uri, writing());
+  std::atomic<int> acknowledged{0};
+  std::thread restarter([&] {
+    while (acknowledged.load() < 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server.restart();
+  });
+  std::vector<std::string> present;
+  std::vector<std::string> absent;
+  std::vector<std::string> unknown;
+  for (int i = 0; i < 200; ++i) {
+    const std::string id = "e" + std::to_string(i);
+    const std::string error = error_of([&] { db->append(make_entry(id, "x")); });
+    if (error.empty()) {
+      present.push_back(id);
+      ++acknowledged;
+    } else if (error.find("; the change was applied") != std::string::npos) {
+      present.push_back(id);
+    } else if (error.find("; the change was not applied") != std::string::npos) {
+      absent.push_back(id);
+    } else {
+      EXPECT_NE(error.find("whether the change was applied is unknown"), std::string::npos) << error;
+      unknown.push_back(id);
+    }
+    if (!error.empty()) {
+      EXPECT_EQ(error.rfind("PostgresDatabase::append: connection lost: ", 0), 0u) << error;
+    }
+  }
+  restarter.join();
+  EXPECT_GE(present.size(), 100u);
+  auto after = PostgresDatabase<Entry>::open(uri, writing());
+  std::vector<std::string> stored = identifiers_of(*after);
+  std::vector<std::string> expected;
+  for (const std::string& id : stored) {
+    if (std::find(unknown.begin(), unknown.end(), id) == unknown.end()) expected.push_back(id);
+  }
+  EXPECT_EQ(expected, present);
+  for (const std::string& id : absent) EXPECT_FALSE(after->identifier_exists(DatabaseEntryIdentifier(id))) << id;
+}
+
+}  // namespace
+}  // namespace vorn
